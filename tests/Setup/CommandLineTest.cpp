@@ -15,7 +15,7 @@ using velmora::test::TempFile;
 
 namespace {
 
-using Environment = std::map<std::string, std::string>;
+using Environment = velmora::TPgEnvironment;
 
 TCommandLine Parse(std::vector<std::string> arguments, const Environment& environment = {}) {
     arguments.insert(arguments.begin(), {"--tenant", "ab12"});
@@ -174,5 +174,90 @@ TEST(CommandLine, MisusedArgumentsAreNamed) {
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         EXPECT_EQ(Refusal(arguments), message);
+    }
+}
+
+TEST(CommandLine, TheDatabaseMayBeAConnectionStringOrUriAndOptionsWinOverIt) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Environment environment;
+        std::string server;
+        int port;
+        std::string database;
+        std::string username;
+        std::optional<std::string> password;
+        std::string sslMode;
+    };
+    const Case cases[] = {
+        {{"-d", "postgresql://anna:geheim@db1:5433/verwaltung?sslmode=require"},
+         {{"PGHOST", "db9"}, {"PGPASSWORD", "anders"}},
+         "db1",
+         5433,
+         "verwaltung",
+         "anna",
+         "geheim",
+         "require"},
+        {{"-d", "host=db1 port=5433 dbname='meine db'", "-U", "anna", "-p5434"},
+         {{"PGUSER", "bert"}},
+         "db1",
+         5434,
+         "meine db",
+         "anna",
+         std::nullopt,
+         "prefer"},
+        {{"--dbname=postgresql://[::1]/x", "--sslmode", "disable"},
+         {},
+         "::1",
+         0,
+         "x",
+         "",
+         std::nullopt,
+         "disable"},
+        {{"-d", "verwaltung"},
+         {{"PGHOST", "db9"}, {"PGPORT", "6000"}},
+         "db9",
+         6000,
+         "verwaltung",
+         "",
+         std::nullopt,
+         "prefer"},
+        {{"-d", "hostaddr=10.1.2.3"}, {}, "10.1.2.3", 0, "", "", std::nullopt, "prefer"},
+        {{"-d", "postgresql:///x?host=/run/pg&port=5435"},
+         {},
+         "/run/pg",
+         5435,
+         "x",
+         "",
+         std::nullopt,
+         "prefer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const TCommandLine commandLine = Parse(c.arguments, c.environment);
+        EXPECT_EQ(commandLine.adminLogin.server, c.server);
+        EXPECT_EQ(commandLine.adminLogin.port, c.port);
+        EXPECT_EQ(commandLine.adminLogin.database, c.database);
+        EXPECT_EQ(commandLine.adminLogin.username, c.username);
+        EXPECT_EQ(commandLine.adminPassword, c.password);
+        EXPECT_EQ(commandLine.tls.mode, c.sslMode);
+    }
+}
+
+TEST(CommandLine, ConnectionValuesThatCannotWorkAreRefusedBeforeAnythingConnects) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-d", "host=db1 hots=db2"}, "invalid connection option \"hots\""},
+        {{"-d", "postgresql://db1?sslmode"},
+         "missing key/value separator \"=\" in URI query parameter: \"sslmode\""},
+        {{"-p", "54x"}, "invalid integer value \"54x\" for connection option \"port\""},
+        {{"-d", "service=nirgends"}, "definition of service \"nirgends\" not found"},
+        {{"-d", "channel_binding=require"},
+         "der Verbindungsparameter channel_binding=require wird noch nicht unterstützt"},
+        {{"-d", "require_auth=scram-sha-256"},
+         "der Verbindungsparameter require_auth=scram-sha-256 wird noch nicht unterstützt"},
+        {{"-d", "postgresql://db1:5432,db2:5433/x"}, "mehrere Server werden noch nicht unterstützt: db1,db2"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        EXPECT_EQ(Refusal(arguments, {{"PGSYSCONFDIR", "/nonexistent"}}), message);
     }
 }
